@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "ServerConnection.h"
 
 namespace nwrfc {
 
